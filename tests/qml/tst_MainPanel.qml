@@ -1,0 +1,255 @@
+import QtQuick 2.15
+import QtQuick.LocalStorage 2.12
+import QtTest 1.15
+
+import "../../src"
+import "../../static/ConfigStorage.js" as ConfigStorage
+import "../../dynamic/variables.js" as Dynamic
+
+// The root panel against the reference server: login and its failures, the
+// working surface, logout through the profile, and coming back to the same view.
+TestCase {
+    id: _case
+    name: "MainPanel"
+    when: windowShown
+    visible: true
+    width: 1632
+    height: 918
+
+    Component {
+        id: _panelComponent
+        MainPanel { width: _case.width; height: _case.height }
+    }
+
+    property var panel: null
+
+    function init() {
+        ConfigStorage.getDatabase().transaction(function (tx) {
+            tx.executeSql("CREATE TABLE IF NOT EXISTS settings(setting TEXT UNIQUE, value TEXT)")
+            tx.executeSql("DELETE FROM settings")
+        })
+        if (!testServer.running)
+            verify(testServer.start())
+        testServer.clearRecords()
+        panel = createTemporaryObject(_panelComponent, _case)
+        tryCompare(loginPanel(), "height", _case.height, 2000)
+    }
+
+    function loginPanel() { return findChild(panel, "loginPanel") }
+    function banner() { return findChild(panel, "notificationBanner") }
+    function navigation() { return findChild(panel, "navigation") }
+    function snarea() { return findChild(panel, "snarea") }
+    function container() { return findChild(panel, "container") }
+
+    function saveGrab(item, fileName) {
+        var saved = false
+        item.grabToImage(function (result) { saved = result.saveToFile(screenshotDirectory + "/" + fileName) })
+        tryVerify(function () { return saved }, 5000, fileName)
+    }
+
+    function tokenRequests() {
+        return testServer.records().filter(function (r) { return r.method === "POST" && r.path === "/tokens" })
+    }
+
+    function header(request, name) {
+        var found = request.headers.filter(function (h) { return h[0].toLowerCase() === name.toLowerCase() })
+        return found.length ? found[0][1] : undefined
+    }
+
+    // types into a login field the way a user does
+    function typeInto(field, text) {
+        field.text = ""
+        mouseClick(field)
+        for (var i = 0; i < text.length; ++i)
+            keyClick(text[i])
+    }
+
+    function clickLogin(user, password) {
+        var login = loginPanel()
+        typeInto(login.userField, user)
+        typeInto(login.passwordField, password)
+        mouseClick(login.loginButton)
+        verify(login.busyIndicator.running)
+    }
+
+    function loginAsDemo() {
+        clickLogin("demo", "vendrix-demo")
+        tryCompare(container(), "visible", true, 5000)
+        tryCompare(loginPanel(), "visible", false, 2000)
+        // the user record has come, so no reply outlives the panel
+        tryCompare(snarea().profilArea.busyIndicator, "running", false, 5000)
+    }
+
+    function test_startsWithTheLoginPanelOnly() {
+        verify(loginPanel().visible)
+        compare(loginPanel().state, "open")
+        verify(!navigation().visible)
+        verify(!snarea().visible)
+        verify(!container().visible)
+        verify(!banner().show)
+        wait(200)
+        compare(tokenRequests().length, 0)
+    }
+
+    function test_wrongPasswordThenMaintenance() {
+        clickLogin("demo", "falsch")
+        tryCompare(banner(), "run", true, 5000)
+        verify(!loginPanel().busyIndicator.running)
+        compare(banner().settings[0], "Nicht autorisierter Fehler")
+        compare(banner().settings[1], "Überprüfen Sie Ihre Zugansgsdaten, Username bzw. Password könnte falsch sein")
+        compare(banner().settings[2], 4)
+        compare(banner().delay, -1)
+        var sent = tokenRequests()
+        compare(sent.length, 1)
+        compare(header(sent[0], "Authorization"), "Basic " + Qt.btoa("demo:falsch"))
+        waitForRendering(panel)
+        saveGrab(panel, "login-unauthorized.png")
+        banner().run = false
+
+        verify(testServer.restart(["--maintenance"]))
+        mouseClick(loginPanel().loginButton)
+        tryCompare(banner(), "run", true, 5000)
+        verify(!loginPanel().busyIndicator.running)
+        compare(banner().settings[0], "Internet oder API Verbindung")
+        compare(banner().settings[1], "Überprüfen Sie Ihre Internetverbindung oder kontaktieren Sie den \"Master of Disaster\" für eventuelle API Probleme")
+        compare(banner().settings[2], 4)
+        compare(banner().delay, 7000)
+        verify(!container().visible)
+        verify(testServer.restart())
+    }
+
+    function test_maintenanceThenWrongPasswordKeepsTheLongerDelay() {
+        verify(testServer.restart(["--maintenance"]))
+        clickLogin("demo", "vendrix-demo")
+        tryCompare(banner(), "run", true, 5000)
+        compare(banner().settings[0], "Internet oder API Verbindung")
+        banner().run = false
+        verify(testServer.restart())
+        typeInto(loginPanel().passwordField, "falsch")
+        mouseClick(loginPanel().loginButton)
+        tryCompare(banner(), "run", true, 5000)
+        compare(banner().settings[0], "Nicht autorisierter Fehler")
+        compare(banner().delay, 7000)
+    }
+
+    function test_deadConnectionStopsTheIndicatorAndTells() {
+        testServer.stop()
+        clickLogin("demo", "vendrix-demo")
+        tryCompare(loginPanel().busyIndicator, "running", false, 5000)
+        tryCompare(banner(), "run", true, 1000)
+        // the request reached no server: a connection problem, not wrong credentials
+        compare(banner().settings[0], "Internet oder API Verbindung")
+        compare(banner().settings[2], 4)
+        compare(banner().delay, 7000)
+        verify(!container().visible)
+        verify(testServer.start())
+    }
+
+    function test_credentialsAreSentAsUtf8Base64() {
+        // typed by the keyboard's input method, not by key codes
+        loginPanel().userField.text = "jürgen"
+        loginPanel().passwordField.text = "pässwört€"
+        mouseClick(loginPanel().loginButton)
+        tryCompare(banner(), "run", true, 5000)
+        var sent = tokenRequests()
+        compare(sent.length, 1)
+        // Base64 of the UTF-8 bytes of "jürgen:pässwört€"
+        compare(header(sent[0], "Authorization"), "Basic asO8cmdlbjpww6Rzc3fDtnJ04oKs")
+    }
+
+    function test_loginShowsTheWorkingSurface() {
+        var erfasst = container().viewAt(0, 0)
+        var refreshes = erfasst.refreshCount
+        loginAsDemo()
+        verify(!loginPanel().busyIndicator.running)
+        verify(Dynamic.getToken() !== "")
+        verify(navigation().visible)
+        verify(snarea().visible)
+        compare(navigation().width, 470 * c_Scale)
+        compare(snarea().height, 110 * c_Scale)
+        compare(container().x, navigation().width)
+        compare(container().y, snarea().height)
+        compare(container().width, _case.width - navigation().width)
+        compare(container().height, _case.height - snarea().height)
+        // the container re-selects its sub-view: Erfasst in front, refreshed
+        compare(container().currentView(), erfasst)
+        compare(erfasst.refreshCount, refreshes + 1)
+        tryCompare(snarea().profilArea.profil, "lastname", "Mustermann", 5000)
+        wait(400)
+        waitForRendering(panel)
+        saveGrab(panel, "working-surface.png")
+    }
+
+    function test_searchReachesTheViewInFront() {
+        loginAsDemo()
+        var erfasst = container().viewAt(0, 0)
+        var input = findChild(snarea(), "searchInput")
+        mouseClick(input)
+        keyClick("a")
+        keyClick("b")
+        keyClick("c")
+        compare(erfasst.searchCount, 1)
+        compare(erfasst.lastKeyword, "abc")
+        compare(erfasst.lastLive, true)
+        keyClick(Qt.Key_Return)
+        compare(erfasst.searchCount, 2)
+        compare(erfasst.lastLive, false)
+    }
+
+    function test_ctrlFFocusesTheSearchField() {
+        loginAsDemo()
+        var input = findChild(snarea(), "searchInput")
+        verify(!input.activeFocus)
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        verify(input.activeFocus)
+        compare(input.selectedText, "Search")
+    }
+
+    function test_logoutThenLoginComesBackToTheSameView() {
+        loginAsDemo()
+        // customers, then "Kunden Übersicht"
+        mouseClick(findChild(navigation(), "bt_Customer"))
+        mouseClick(findChild(navigation().submenuarea.pageAt(2), "entry_0"))
+        var kunden = container().viewAt(2, 0)
+        compare(container().currentView(), kunden)
+        var refreshes = kunden.refreshCount
+        loginPanel().passwordField.text = "vendrix-demo"
+        var token = Dynamic.getToken()
+
+        testServer.clearRecords()
+        var started = Date.now()
+        mouseClick(findChild(snarea(), "signoutIcon"))
+        wait(500)
+        verify(container().visible, "the surface stays until the logout is answered")
+        tryCompare(loginPanel(), "state", "open", 3000)
+        verify(Date.now() - started >= 690)
+        verify(!navigation().visible)
+        verify(!snarea().visible)
+        verify(!container().visible)
+        var logout = testServer.records().filter(function (r) { return r.path === "/me/logout" })
+        compare(logout.length, 1)
+        compare(header(logout[0], "Authorization"), "Bearer " + token)
+        compare(Dynamic.getToken(), token)
+        // the fields as they were left
+        compare(loginPanel().userField.text, "demo")
+        compare(loginPanel().passwordField.text, "vendrix-demo")
+        tryCompare(loginPanel(), "height", _case.height, 2000)
+
+        mouseClick(loginPanel().loginButton)
+        tryCompare(container(), "visible", true, 5000)
+        compare(container()._curViewIndex, 2)
+        compare(container()._curSubViewIndex, 0)
+        compare(container().currentView(), kunden)
+        compare(kunden.refreshCount, refreshes + 1)
+        tryCompare(snarea().profilArea.busyIndicator, "running", false, 5000)
+    }
+
+    function test_logoutClosesTheSurfaceEvenWithoutAServer() {
+        loginAsDemo()
+        testServer.stop()
+        mouseClick(findChild(snarea(), "signoutIcon"))
+        tryCompare(loginPanel(), "state", "open", 5000)
+        verify(!container().visible)
+        verify(testServer.start())
+    }
+}
