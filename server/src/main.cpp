@@ -39,12 +39,36 @@ std::int64_t raiseDescriptorLimit()
     return r.rlim_cur == RLIM_INFINITY ? 1 << 20 : static_cast<std::int64_t>(r.rlim_cur);
 }
 
-// A password given as NAME:PASSWORD is visible to everyone in the process
-// list; it is blanked in the arguments at once, and the user warned.
+// The password of a PostgreSQL address ("postgresql://USER:PASSWORD@..."):
+// where it starts and how long it is, or a length of 0.
+std::pair<char *, std::size_t> addressPassword(char *address)
+{
+    char *start = std::strstr(address, "://");
+    if (!start)
+        return {nullptr, 0};
+    start += 3;
+    char *at = std::strchr(start, '@');
+    char *slash = std::strchr(start, '/');
+    char *colon = std::strchr(start, ':');
+    if (!at || (slash && slash < at) || !colon || colon > at)
+        return {nullptr, 0};
+    return {colon + 1, static_cast<std::size_t>(at - colon - 1)};
+}
+
+// A password given as NAME:PASSWORD, or in a --db address, is visible to
+// everyone in the process list; it is blanked in the arguments at once
+// (a --db address with a password is then refused, or --add-user goes on),
+// and the user warned.
 void hidePasswordArguments(int argc, char **argv)
 {
     bool warned = false;
     for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--db") == 0) {
+            const auto [password, length] = addressPassword(argv[i + 1]);
+            if (length > 0)
+                std::memset(password, 'x', length);
+            continue;
+        }
         if (std::strcmp(argv[i], "--add-user") != 0)
             continue;
         char *colon = std::strchr(argv[i + 1], ':');
@@ -103,6 +127,27 @@ int main(int argc, char **argv)
         return 2;
     }
     Options options = *parsed.options;
+    if (!options.dbFile.empty()) {
+        std::ifstream file(options.dbFile);
+        std::string line;
+        if (!file || !std::getline(file, line)) {
+            std::cerr << "vendrix-server: cannot read the database address from --db-file " << options.dbFile
+                      << std::endl;
+            return 2;
+        }
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        options.dbPath = line;
+        if (options.dbPath.empty() || (!options.copyFrom.empty() && !isPostgresTarget(options.dbPath))) {
+            std::cerr << "vendrix-server: --db-file " << options.dbFile
+                      << " must hold the database address on its first line"
+                      << (options.copyFrom.empty() ? "" : " (a postgresql:// address for --copy-from)") << std::endl;
+            return 2;
+        }
+    }
+    DbSettings dbSettings;
+    dbSettings.cacheKiB = options.dbCacheMiB * 1024;
+    dbSettings.addressIsPrivate = !options.dbFile.empty();
     signal(SIGPIPE, SIG_IGN);
     // A file size limit makes writes fail (503 with a reason) instead of
     // killing the server.
@@ -131,7 +176,7 @@ int main(int argc, char **argv)
         }
         try {
             Db from(options.copyFrom);
-            Db to(options.dbPath);
+            Db to(options.dbPath, dbSettings);
             const auto started = std::chrono::steady_clock::now();
             const CopyResult copied = copyDatabase(from, to);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
@@ -152,9 +197,8 @@ int main(int argc, char **argv)
     try {
         WriteGate gate;
         {
-            DbSettings settings;
+            DbSettings settings = dbSettings;
             settings.writeGate = &gate;
-            settings.cacheKiB = options.dbCacheMiB * 1024;
             Db db(options.dbPath, settings);
             for (const auto &user : options.addUsers) {
                 Transaction tx(db);
@@ -183,7 +227,8 @@ int main(int argc, char **argv)
 
         std::unique_ptr<RecordLog> record;
         if (!options.recordPath.empty())
-            record = std::make_unique<RecordLog>(options.recordPath, options.recordCredentials);
+            record = std::make_unique<RecordLog>(
+                options.recordPath, options.recordCredentials, options.recordMaxMiB * 1024 * 1024);
 
         Server server(options, record.get(), gate);
         const int port = server.bind();
